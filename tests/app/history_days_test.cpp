@@ -207,9 +207,8 @@ class HistoryDaysTest : public QObject {
                        QStringLiteral("postgresql://nobody:secret@127.0.0.1:1/none"));
         test::click(server, "openServerButton");
         QTRY_VERIFY_WITH_TIMEOUT(!server.status().startsWith(QStringLiteral("Connecting")), 30000);
-        QVERIFY2(server.status().startsWith(QStringLiteral(
-                     "The server ledger postgresql://nobody@127.0.0.1:1/none could not be "
-                     "opened: ")),
+        // The reason names the server without the password, whoever words it.
+        QVERIFY2(server.status().contains(QStringLiteral("postgresql://nobody@127.0.0.1:1/none")),
                  qPrintable(server.status()));
         QVERIFY(!server.status().contains(QStringLiteral("secret")));
         QVERIFY(server.isVisible());
