@@ -118,7 +118,7 @@ class HistoryDaysTest : public QObject {
         QCOMPARE(h.shown()->ledgerDates, std::vector<std::string>{"2024-03-01"});
     }
 
-    void addingAsksForADateAndBeforeReplacingAndChecksTheLedgerFirst() {
+    void addingAsksAndChecksTheLedgerFirstAndAServerOutOfReachIsSaidSo() {
         DaysFixture f;
         HistoryWindow& h = f.openHistory();
         // A ledger that cannot be written is said so before any archive is chosen.
@@ -156,6 +156,28 @@ class HistoryDaysTest : public QObject {
         std::vector<history::LedgerDay> replaced = store.days({"2024-03-03", "2024-03-03"});
         QCOMPARE(replaced.at(0).archive, other.toStdString());
         QCOMPARE(replaced.at(0).detectors, 3);
+
+        // A server that cannot be reached is said so, and no password shows.
+        test::click(h, "serverLedgerButton");
+        auto& server = *test::control<ServerLedgerDialog>(h, "ServerLedgerDialog");
+        QVERIFY(server.isVisible());
+        QCOMPARE(test::textOf(server, "serverUriEdit"), QString());
+        test::typeInto(server, "serverUriEdit", QStringLiteral("/tmp/a.sqlite"));
+        test::click(server, "testConnectionButton");
+        QVERIFY(server.status().contains(QStringLiteral("begins with postgresql://")));
+
+        test::typeInto(server, "serverUriEdit",
+                       QStringLiteral("postgresql://nobody:secret@127.0.0.1:1/none"));
+        test::click(server, "openServerButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!server.status().startsWith(QStringLiteral("Connecting")), 30000);
+        // The reason names the server without the password, whoever words it.
+        QVERIFY2(server.status().contains(QStringLiteral("postgresql://nobody@127.0.0.1:1/none")),
+                 qPrintable(server.status()));
+        QVERIFY(!server.status().contains(QStringLiteral("secret")));
+        QVERIFY(server.isVisible());
+        QCOMPARE(h.ledger(), QString::fromStdString(f.ledger));
+        test::click(server, "cancelServerButton");
+        QVERIFY(!server.isVisible());
     }
 
     void closingWhileAddingAsksAndNamesWhatWasNotAdded() {
@@ -193,31 +215,6 @@ class HistoryDaysTest : public QObject {
                                  QStringLiteral(" archives not added (adding was stopped)."));
         QVERIFY(summary.last().endsWith(QStringLiteral(": not begun: adding was stopped")));
         QCOMPARE(f.ledgerDates().size(), size_t(2 + archives.size() - notAdded));
-    }
-
-    void aServerThatCannotBeReachedIsSaidSoAndNoPasswordShows() {
-        DaysFixture f;
-        HistoryWindow& h = f.openHistory();
-        test::click(h, "serverLedgerButton");
-        auto& server = *test::control<ServerLedgerDialog>(h, "ServerLedgerDialog");
-        QVERIFY(server.isVisible());
-        QCOMPARE(test::textOf(server, "serverUriEdit"), QString());
-        test::typeInto(server, "serverUriEdit", QStringLiteral("/tmp/a.sqlite"));
-        test::click(server, "testConnectionButton");
-        QVERIFY(server.status().contains(QStringLiteral("begins with postgresql://")));
-
-        test::typeInto(server, "serverUriEdit",
-                       QStringLiteral("postgresql://nobody:secret@127.0.0.1:1/none"));
-        test::click(server, "openServerButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!server.status().startsWith(QStringLiteral("Connecting")), 30000);
-        // The reason names the server without the password, whoever words it.
-        QVERIFY2(server.status().contains(QStringLiteral("postgresql://nobody@127.0.0.1:1/none")),
-                 qPrintable(server.status()));
-        QVERIFY(!server.status().contains(QStringLiteral("secret")));
-        QVERIFY(server.isVisible());
-        QCOMPARE(h.ledger(), QString::fromStdString(f.ledger));
-        test::click(server, "cancelServerButton");
-        QVERIFY(!server.isVisible());
     }
 
   private:
